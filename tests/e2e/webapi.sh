@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The web remote's protection, against the real program with the simulated
+# player, with curl on loopback: nothing of the API without a paired token, no
+# foreign Host, no cross-origin POST, a lock-out after five wrong codes, no
+# large body, a burst that leaves the server answering with its threads
+# bounded, and nothing at all for a peer outside the allowed list. Pairing
+# reads the code from the program's debug line (the browser test reads the
+# notification on the screen).
+set -uo pipefail
+build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.bash"
+e2e_setup "$build" webapi
+
+port=28765
+base="http://127.0.0.1:$port"
+origin="Origin: $base"
+printf '\xef\xbb\xbf[WebRemote]\r\nPort=%s\r\nAddress=127.0.0.1\r\nAllow=127.0.0.1 127.0.0.2\r\n' "$port" \
+  >"$SETTINGS/Option.ini"
+
+listening() { [ "$(ss -Hltn "sport = :$port" 2>/dev/null | grep -c .)" -ge 1 ]; }
+# The status of one request; curl's own arguments follow the path.
+status() {
+  local path=$1
+  shift
+  curl -s -o "$WORK/body" -D "$WORK/headers" -w '%{http_code}' --max-time 10 "$@" "$base$path"
+}
+json() { python3 -c "import json,sys; print(json.load(open('$WORK/body'))$1)"; }
+code_lines() { grep -c "web remote pairing code" "$WORK/debug.log"; }
+last_code() { sed -n 's/.*web remote pairing code \([0-9]\{6\}\).*/\1/p' "$WORK/debug.log" | tail -1; }
+
+check "nothing else holds port $port" '! listening'
+check "the player comes up" 'start_player "$build"'
+# The program's debug lines carry the pairing code.
+WINEDEBUG=-all,+debugstr wine "$WORK/Kolibrix.exe" >/dev/null 2>"$WORK/debug.log" &
+APP_PID=$!
+check "Kolibrix comes up" '[ "$(ctl wait-app 20000)" = 1 ]'
+for i in $(seq 100); do listening && break; sleep 0.1; done
+check "it listens on 127.0.0.1:$port" listening
+
+check "the page is public, with its security headers" \
+  '[ "$(status /)" = 200 ] && grep -qi "^content-security-policy: default-src .self." "$WORK/headers" &&
+   grep -qi "^x-content-type-options: nosniff" "$WORK/headers"'
+check "no token: 401 with no-store" \
+  '[ "$(status /api/state)" = 401 ] && grep -qi "^cache-control: no-store" "$WORK/headers"'
+check "a forged token: 401" '[ "$(status /api/state -H "Authorization: Bearer 0123456789abcdef0123456789abcdef")" = 401 ]'
+check "a foreign Host (DNS rebinding): 403" '[ "$(status / -H "Host: evil.example:$port")" = 403 ]'
+check "the right Host on another port: 403" '[ "$(status / -H "Host: 127.0.0.1:80")" = 403 ]'
+check "localhost is this machine: 200" '[ "$(status / -H "Host: localhost:$port")" = 200 ]'
+
+before=$(code_lines)
+check "a pairing request shows a code: 202" \
+  '[ "$(status /api/pair/request -X POST -H "$origin" -d "{}")" = 202 ] && [ "$(json "[\"expires\"]")" -le 120 ]'
+for i in $(seq 50); do [ "$(code_lines)" -gt "$before" ] && break; sleep 0.1; done
+code=$(last_code)
+check "the code is six digits ($code)" '[[ "$code" =~ ^[0-9]{6}$ ]]'
+check "a cross-origin pairing is refused: 403" \
+  '[ "$(status /api/pair -X POST -H "Origin: http://evil.example" -d "{\"code\":\"$code\"}")" = 403 ]'
+check "pairing with the code: 200, a token and a strict HttpOnly cookie" \
+  '[ "$(status /api/pair -X POST -H "$origin" -d "{\"code\":\"$code\",\"name\":\"curl\"}")" = 200 ] &&
+   grep -qi "^set-cookie: kx_token=[0-9a-f]\{32\}; HttpOnly; SameSite=Strict" "$WORK/headers"'
+token=$(json "[\"token\"]" 2>/dev/null)
+auth="Authorization: Bearer $token"
+check "the code pairs once only: 403" \
+  '[ "$(status /api/pair -X POST -H "$origin" -d "{\"code\":\"$code\"}")" = 403 ]'
+check "only the token's hash is stored" \
+  '[ "$(grep -c "$token" "$SETTINGS/Settings/WebDevices.ini")" = 0 ] &&
+   grep -q "^Hash=$(printf %s "$token" | sha256sum | cut -c1-64)" "$SETTINGS/Settings/WebDevices.ini"'
+check "with the token: the state" '[ "$(status /api/state -H "$auth")" = 200 ] && [ "$(json "[\"player\"]")" = True ]'
+check "the cookie works as well" '[ "$(status /api/actions -b "kx_token=$token")" = 200 ]'
+
+check "PlayPause runs: 202" \
+  '[ "$(status /api/action -X POST -H "$auth" -H "$origin" -d "{\"action\":\"PlayPause\"}")" = 202 ]'
+check "and the player plays" 'wait_player "[ \"\$P_STATE\" = 1 ] && [ \"\$P_TRACK\" != 0 ]"'
+track=$P_TRACK
+check "NextTrack runs: 202" \
+  '[ "$(status /api/action -X POST -H "$auth" -H "$origin" -d "{\"action\":\"NextTrack\"}")" = 202 ]'
+check "and the player moved on" 'wait_player "[ -n \"\$P_TRACK\" ] && [ \"\$P_TRACK\" != \"$track\" ]"'
+check "a cross-origin action is refused: 403" \
+  '[ "$(status /api/action -X POST -H "$auth" -H "Origin: http://evil.example" -d "{\"action\":\"NextTrack\"}")" = 403 ]'
+check "an action the network may not run: 403" \
+  '[ "$(status /api/action -X POST -H "$auth" -d "{\"action\":\"RunScript\\tcalc.exe\"}")" = 403 ]'
+check "an unknown action: 400" '[ "$(status /api/action -X POST -H "$auth" -d "{\"action\":\"NoSuchThing\"}")" = 400 ]'
+check "a body over 4 KB: 413" \
+  '[ "$(status /api/action -X POST -H "$auth" -H "Expect:" --data-binary "{\"action\":\"$(head -c 5000 /dev/zero | tr "\0" x)\"}")" = 413 ]'
+
+# The event stream: the state at once, and again when the player changes.
+curl -s -N --max-time 6 -H "$auth" "$base/api/events" >"$WORK/events" 2>/dev/null &
+events=$!
+sleep 1.5
+status /api/action -X POST -H "$auth" -d '{"action":"Volume","params":["=37"]}' >/dev/null
+wait "$events"
+check "the event stream sends the state, then the change ($(grep -c '^event: state' "$WORK/events") events)" \
+  '[ "$(grep -c "^event: state" "$WORK/events")" -ge 2 ] && grep -q "\"volume\":37" "$WORK/events"'
+
+# Five wrong codes from 127.0.0.2 lock it out; the sixth, even a right one, is refused.
+status /api/pair/request -X POST -d '{}' >/dev/null
+wrong=""
+for i in 1 2 3 4 5; do
+  wrong+=$(status /api/pair -X POST --interface 127.0.0.2 -d '{"code":"000000x"}')" "
+done
+for i in $(seq 50); do [ -n "$(last_code)" ] && break; sleep 0.1; done
+check "five wrong codes from 127.0.0.2: 403 each ($wrong)" '[ "$wrong" = "403 403 403 403 403 " ]'
+check "the sixth, the right code, is locked out: 429" \
+  '[ "$(status /api/pair -X POST --interface 127.0.0.2 -d "{\"code\":\"$(last_code)\"}")" = 429 ]'
+check "and so is a new code for it: 429" \
+  '[ "$(status /api/pair/request -X POST --interface 127.0.0.2 -d "{}")" = 429 ]'
+
+out=$(curl -s -o /dev/null -w '%{http_code}' --max-time 5 --interface 127.0.0.3 "$base/" 2>&1)
+check "a peer from 127.0.0.3 (not allowed) gets nothing (got ${out:-nothing})" '[ "$out" = 000 ]'
+
+idle_threads=$(e2e_threads)
+for i in $(seq 2000); do printf 'url = "%s"\noutput = "/dev/null"\n' "$base/api/state"; done >"$WORK/burst.cfg"
+sample_threads() { while [ ! -e "$WORK/stop-threads" ]; do e2e_threads; sleep 0.2; done >"$WORK/threads"; }
+rm -f "$WORK/stop-threads"
+sample_threads &
+sampler=$!
+start=$(date +%s%N)
+curl -s -Z --parallel-max 48 -K "$WORK/burst.cfg" -H "$auth" -w '%{http_code}\n' --max-time 30 \
+  >"$WORK/burst" 2>/dev/null
+ms=$((($(date +%s%N) - start) / 1000000))
+touch "$WORK/stop-threads"
+wait "$sampler"
+peak=$(sort -n "$WORK/threads" | tail -1)
+ok=$(grep -c '^200$' "$WORK/burst") limited=$(grep -c '^429$' "$WORK/burst") refused=$(grep -c '^000$' "$WORK/burst")
+echo "     burst of 2000 in $ms ms: $ok answered, $limited rate-limited, $refused connections refused;" \
+  "threads $idle_threads idle, $peak at most"
+check "the burst was rate-limited" '[ "$limited" -gt 0 ] && [ "$ok" -gt 0 ]'
+check "threads stayed bounded ($peak, idle $idle_threads)" '[ "$peak" -le $((idle_threads + 4)) ]'
+check "the server still answers another address" \
+  '[ "$(status /api/state -H "$auth" --interface 127.0.0.2)" = 200 ]'
+check "Kolibrix still runs" '[ "$(ctl count-app)" = 1 ]'
+
+e2e_finish
